@@ -46,7 +46,7 @@ TEST(HostParts, HostPortLookupNameAndHostLine)
     const Row rows[] = {
         {"http://example.test/x", "example.test", "example.test", 80, "example.test", false},
         {"http://localhost:8080/x", "localhost:8080", "localhost", 8080, "localhost:8080", false},
-        {"http://10.0.0.1:8080/x", "10.0.0.1:8080", "10.0.0.1", 8080, "10.0.0.1:8080", true},
+        {"http://192.0.2.1:8080/x", "192.0.2.1:8080", "192.0.2.1", 8080, "192.0.2.1:8080", true},
         {"http://127.0.0.1:80/", "127.0.0.1:80", "127.0.0.1", 80, "127.0.0.1", true},
         {"http://anna:secret@example.test:81/x", "example.test:81", "example.test", 81, "example.test:81",
          false},
